@@ -1,0 +1,298 @@
+#include "RouterControl.h"
+
+#include "support/FakeRouterWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const std::string kLogin = "http://admin:lumko@192.168.1.1/userRpm/Index.htm";
+const std::string kStatus = "http://192.168.1.1/userRpm/StatusRpm.htm";
+const std::string kDisconnect =
+    "http://192.168.1.1/userRpm/StatusRpm.htm?Disconnect=%B6%CF%20%CF%DF&wan=1";
+const std::string kConnect = "http://192.168.1.1/userRpm/StatusRpm.htm?Connect=%C1%AC%20%BD%D3&wan=1";
+const char kWrongLogin[] =
+    "默认用户名为：admin 默认密码为：lumko\r\n(路由器背面有)\r\n请确认是否更改过用户名密码。";
+
+class RouterControlTest : public testing::Test {
+protected:
+    FakeRouterWindow window;
+    FakeRouterPages router;
+    FakeClock clock;
+    RouterControl control{window, router, clock};
+
+    void TickReportingTo(std::vector<std::string>& errors) {
+        control.Tick([&](const std::exception& e) { errors.push_back(e.what()); });
+    }
+    std::size_t CountOf(const std::string& url) const {
+        return static_cast<std::size_t>(std::count(router.requests.begin(), router.requests.end(), url));
+    }
+};
+
+TEST_F(RouterControlTest, LoginShowsTheStatusAndLocksTheCredentials) {
+    window.timerEnabled = false;
+    control.Login();
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kLogin, kStatus}));
+    EXPECT_TRUE(control.LoggedIn());
+    EXPECT_EQ(window.fields[WanField::PublicIp], "203.0.113.10");
+    EXPECT_EQ(window.fields[WanField::OnlineTime], "0 天 00:12:34");
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_FALSE(window.loginEnabled);
+    EXPECT_EQ(window.loginCaption, "已登录");
+    EXPECT_FALSE(window.credentialsEnabled);
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(window.wanCaption, "WAN口状态");  // the login does not judge the link
+}
+
+TEST_F(RouterControlTest, RefusedLoginWarnsAndChangesNothingElse) {
+    router.loginAccepted = false;
+    window.loginCaption = "正在登录";
+    control.Login();
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, kWrongLogin);
+    EXPECT_EQ(window.boxes[0].caption, "用户名或密码不正确");
+    EXPECT_EQ(window.boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(router.requests, std::vector<std::string>{kLogin});
+    EXPECT_FALSE(control.LoggedIn());
+    EXPECT_EQ(window.loginCaption, "登录");
+    EXPECT_TRUE(window.loginEnabled && window.credentialsEnabled && window.timerEnabled);
+    EXPECT_TRUE(window.fields.empty());
+}
+
+TEST_F(RouterControlTest, UnreachableRouterLogsInThenFailsAtTheStatusRead) {
+    router.unreachable = true;
+    window.timerEnabled = false;
+    try {
+        control.Login();
+        FAIL() << "the empty status page must fail";
+    } catch (const ListIndexError& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (36)");
+    }
+    EXPECT_TRUE(control.LoggedIn());
+    EXPECT_FALSE(window.timerEnabled);
+    EXPECT_TRUE(window.loginEnabled && window.credentialsEnabled);
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_F(RouterControlTest, PollStopsEarlyWithoutAutomaticLoginUntilLoggedInWithCredentials) {
+    control.Poll();
+    EXPECT_TRUE(router.requests.empty());
+
+    control.Login();
+    router.requests.clear();
+    window.user = "";
+    control.Poll();
+    window.user = "admin";
+    window.password = "";
+    control.Poll();
+    EXPECT_TRUE(router.requests.empty());
+
+    window.password = "x";
+    control.Poll();
+    EXPECT_EQ(router.requests, std::vector<std::string>{kStatus});
+
+    FakeRouterWindow fresh;
+    fresh.autoLogin = true;
+    fresh.user = fresh.password = "";
+    RouterControl automatic(fresh, router, clock);
+    router.requests.clear();
+    automatic.Poll();
+    EXPECT_EQ(router.requests, std::vector<std::string>{kStatus});
+    EXPECT_TRUE(automatic.LoggedIn());
+}
+
+TEST_F(RouterControlTest, PollShowsTheLinkStateInCaptionAndTrayHint) {
+    window.autoLogin = true;
+    control.Poll();
+    EXPECT_EQ(window.loginCaption, "已登录");
+    EXPECT_FALSE(window.loginEnabled);
+    EXPECT_TRUE(window.credentialsEnabled);  // only a login locks them
+    EXPECT_EQ(window.wanCaption, "WAN口状态(已连上互联网)");
+    EXPECT_EQ(window.trayHint, "Pelorin\r公网IP：203.0.113.10\r上网时间：0 天 00:12:34");
+
+    router.statusPage = StatusPage({"00-1D-0F-12-34-56", "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", "0"});
+    control.Poll();
+    EXPECT_EQ(window.wanCaption, "WAN口状态(未连网)");
+    EXPECT_EQ(window.trayHint, "Pelorin\n\r未联网");
+    EXPECT_EQ(window.fields[WanField::PublicIp], "0.0.0.0");
+
+    router.statusPage = StatusPage({"m", "0.0.0.0 ", "0.0.0.0", "0.0.0.0", "0.0.0.0", "0"});
+    control.Poll();
+    EXPECT_EQ(window.wanCaption, "WAN口状态(已连上互联网)");
+}
+
+TEST_F(RouterControlTest, RefusedPollLogsInAgainAndResumesOnlyOnSuccess) {
+    window.autoLogin = true;
+    router.statusRefused = true;
+    control.Poll();
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kStatus, kLogin, kStatus}));
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_EQ(window.loginCaption, "已登录");
+    EXPECT_TRUE(window.boxes.empty());
+
+    router.statusRefused = true;
+    router.loginAccepted = false;
+    control.Poll();
+    EXPECT_FALSE(window.timerEnabled);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].caption, "用户名或密码不正确");
+    EXPECT_EQ(window.loginCaption, "登录");
+    EXPECT_FALSE(window.loginEnabled);  // nothing re-enables the button
+}
+
+TEST_F(RouterControlTest, ShortStatusPageFailsWithItsFirstMissingLineAndStopsThePoll) {
+    window.autoLogin = true;
+    window.timedChange = true;
+    window.interval = "0";
+    router.statusPage = StatusPage({}, 47);
+    std::vector<std::string> errors;
+    TickReportingTo(errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"List index out of bounds (47)"});
+    EXPECT_EQ(window.fields.size(), 5u);
+    EXPECT_EQ(window.loginCaption, "正在登录");
+    EXPECT_TRUE(window.loginEnabled);
+    EXPECT_EQ(window.trayHint, "Pelorin");
+    EXPECT_EQ(CountOf(kDisconnect), 0u);
+    EXPECT_FALSE(control.LoggedIn());
+    EXPECT_TRUE(window.timerEnabled);
+
+    EXPECT_THROW(control.Poll(), ListIndexError);  // the poll itself lets it escape
+}
+
+struct IntervalRow {
+    const char* text;
+    double waitMinutes;  // first disconnect at this many minutes after switching on
+};
+
+TEST_F(RouterControlTest, TimedChangeDisconnectsEveryIntervalCountedFromTheSwitch) {
+    const IntervalRow rows[] = {{"10", 10}, {" 5 ", 5}, {"5x", 1}, {"$A", 10}, {"", 1}, {"0", 0}, {"-3", 0}};
+    for (const IntervalRow& row : rows) {
+        FakeRouterWindow w;
+        FakeRouterPages r;
+        RouterControl c(w, r, clock);
+        w.autoLogin = w.timedChange = true;
+        w.interval = row.text;
+        c.TimedChangeSwitched(true);
+        const double switchedAt = clock.now;
+        EXPECT_EQ(c.LastIpChange(), switchedAt);
+
+        auto disconnects = [&] { return std::count(r.requests.begin(), r.requests.end(), kDisconnect); };
+        if (row.waitMinutes > 0) {
+            clock.AddMinutes(row.waitMinutes - 0.01);
+            c.Poll();
+            EXPECT_EQ(disconnects(), 0) << row.text;
+            clock.AddMinutes(0.01);
+        }
+        c.Poll();
+        EXPECT_EQ(disconnects(), 1) << row.text;
+        EXPECT_EQ(c.LastIpChange(), clock.now) << row.text;
+        c.Poll();
+        EXPECT_EQ(disconnects(), row.waitMinutes > 0 ? 1 : 2) << row.text;  // 0 or less: every poll
+    }
+}
+
+TEST_F(RouterControlTest, TimedChangeWaitRestartsWhenSwitchedOffAndOn) {
+    window.autoLogin = window.timedChange = true;
+    window.interval = "5";
+    control.TimedChangeSwitched(true);
+    clock.AddMinutes(4);
+    control.TimedChangeSwitched(false);  // unchecking keeps the time stamp
+    const double switchedOn = control.LastIpChange();
+    control.TimedChangeSwitched(true);
+    EXPECT_GT(control.LastIpChange(), switchedOn);
+    clock.AddMinutes(4);
+    control.Poll();
+    EXPECT_EQ(CountOf(kDisconnect), 0u);
+    clock.AddMinutes(1);
+    control.Poll();
+    EXPECT_EQ(CountOf(kDisconnect), 1u);
+
+    window.timedChange = false;
+    clock.AddMinutes(60);
+    control.Poll();
+    EXPECT_EQ(CountOf(kDisconnect), 1u);
+}
+
+TEST_F(RouterControlTest, RefusedOrFailedPollsNeverSendATimedDisconnect) {
+    window.timedChange = true;
+    window.interval = "0";
+    control.Poll();  // stopped early: not logged in, no automatic login
+    window.autoLogin = true;
+    router.statusRefused = true;
+    router.loginAccepted = false;
+    control.Poll();
+    EXPECT_EQ(CountOf(kDisconnect), 0u);
+}
+
+TEST_F(RouterControlTest, DisconnectAndConnectReportFromThePageText) {
+    control.Disconnect();
+    control.Connect();
+    router.statusRefused = true;
+    control.Disconnect();
+    control.Connect();
+    router.unreachable = true;
+    control.Disconnect();
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kDisconnect, kConnect, kDisconnect, kConnect, kDisconnect}));
+    ASSERT_EQ(window.boxes.size(), 5u);
+    const std::string texts[] = {"成功!", "成功!", "未登录!", "未登录!", "成功!"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(window.boxes[i].text, texts[i]);
+        EXPECT_EQ(window.boxes[i].caption, "提示");
+        EXPECT_EQ(window.boxes[i].icon, texts[i] == "成功!" ? MessageIcon::Information : MessageIcon::Warning);
+    }
+}
+
+TEST_F(RouterControlTest, TickMeetingItsOwnOpenBoxDoesNothing) {
+    window.autoLogin = true;
+    std::vector<std::string> errors;
+    router.statusPage = "short";
+    control.Tick([&](const std::exception& e) {
+        errors.push_back(e.what());
+        TickReportingTo(errors);  // the error box's message loop delivers the next tick
+        TickReportingTo(errors);
+    });
+    EXPECT_EQ(errors, std::vector<std::string>{"List index out of bounds (36)"});
+    EXPECT_EQ(router.requests.size(), 1u);
+
+    // Once the box is closed, ticks run again.
+    TickReportingTo(errors);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(router.requests.size(), 2u);
+}
+
+TEST_F(RouterControlTest, TickDuringTheLoginBoxOfTheTickItselfDoesNothing) {
+    window.autoLogin = true;
+    router.statusRefused = true;
+    router.loginAccepted = false;
+    window.timerEnabled = true;
+    std::vector<std::string> errors;
+    window.whileBoxOpen = [&] {
+        window.timerEnabled = true;  // even if something switched the timer on again
+        TickReportingTo(errors);
+    };
+    TickReportingTo(errors);
+    EXPECT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kStatus, kLogin}));
+}
+
+TEST_F(RouterControlTest, TicksGoOnWhileABoxOpenedByAButtonIsOpen) {
+    window.autoLogin = true;
+    router.loginAccepted = false;
+    router.statusRefused = true;
+    std::vector<std::string> errors;
+    window.whileBoxOpen = [&] { TickReportingTo(errors); };
+    control.Login();  // the button's refusal box; a tick inside it logs in again: a second box
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kLogin, kStatus, kLogin}));
+    EXPECT_EQ(window.boxes.size(), 2u);
+    EXPECT_FALSE(window.timerEnabled);
+
+    window.whileBoxOpen = [&] { TickReportingTo(errors); };
+    router.statusRefused = false;
+    router.loginAccepted = true;
+    control.Disconnect();
+    EXPECT_EQ(router.requests.back(), kStatus);  // the tick inside the 成功! box polled
+}
+
+}  // namespace
