@@ -5,16 +5,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 const std::string kLogin = "http://admin:lumko@192.168.1.1/userRpm/Index.htm";
 const std::string kStatus = "http://192.168.1.1/userRpm/StatusRpm.htm";
-const std::string kDisconnect =
-    "http://192.168.1.1/userRpm/StatusRpm.htm?Disconnect=%B6%CF%20%CF%DF&wan=1";
+const std::string kDisconnect = "http://192.168.1.1/userRpm/StatusRpm.htm?Disconnect=%B6%CF%20%CF%DF&wan=1";
 const std::string kConnect = "http://192.168.1.1/userRpm/StatusRpm.htm?Connect=%C1%AC%20%BD%D3&wan=1";
 const char kWrongLogin[] =
     "默认用户名为：admin 默认密码为：lumko\r\n(路由器背面有)\r\n请确认是否更改过用户名密码。";
+const char kNoAnswer[] = "无法连接路由器，请检查网关地址。";
+
+using Calls = std::vector<std::string>;
+
+// What the window and the router see, in order.
+const char kFetchLogin[] = "fetch /userRpm/Index.htm";
+const char kFetchStatus[] = "fetch /userRpm/StatusRpm.htm";
+const char kFetchDisconnect[] = "fetch /userRpm/StatusRpm.htm?Disconnect=%B6%CF%20%CF%DF&wan=1";
+
+Calls Sequence(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The six fields of the default status page, in the order they are shown.
+Calls ShownFields(std::size_t count = 6) {
+    const Calls all = {
+        "field MacAddress=00-1D-0F-12-34-56",     "field PublicIp=203.0.113.10",
+        "field SubnetMask=255.255.255.0",         "field Gateway=203.0.113.1",
+        "field Dns=203.0.113.53 , 198.51.100.53", "field OnlineTime=0 天 00:12:34",
+    };
+    return Calls(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+const Calls kLoggedIn = {"timer on", "button off", "caption 已登录", "credentials off"};
 
 class RouterControlTest : public testing::Test {
 protected:
@@ -22,6 +48,8 @@ protected:
     FakeRouterPages router;
     FakeClock clock;
     RouterControl control{window, router, clock};
+
+    RouterControlTest() { router.calls = &window.calls; }
 
     void TickReportingTo(std::vector<std::string>& errors) {
         control.Tick([&](const std::exception& e) { errors.push_back(e.what()); });
@@ -34,46 +62,74 @@ protected:
 TEST_F(RouterControlTest, LoginShowsTheStatusAndLocksTheCredentials) {
     window.timerEnabled = false;
     control.Login();
+    EXPECT_EQ(window.calls,
+              Sequence({{"caption 登录", kFetchLogin, kFetchStatus}, ShownFields(), kLoggedIn}));
     EXPECT_EQ(router.requests, (std::vector<std::string>{kLogin, kStatus}));
     EXPECT_TRUE(control.LoggedIn());
-    EXPECT_EQ(window.fields[WanField::PublicIp], "203.0.113.10");
     EXPECT_EQ(window.fields[WanField::OnlineTime], "0 天 00:12:34");
-    EXPECT_TRUE(window.timerEnabled);
-    EXPECT_FALSE(window.loginEnabled);
-    EXPECT_EQ(window.loginCaption, "已登录");
-    EXPECT_FALSE(window.credentialsEnabled);
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(window.wanCaption, "WAN口状态");  // the login does not judge the link
 }
 
 TEST_F(RouterControlTest, RefusedLoginWarnsAndChangesNothingElse) {
-    router.loginAccepted = false;
-    window.loginCaption = "正在登录";
-    control.Login();
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, kWrongLogin);
-    EXPECT_EQ(window.boxes[0].caption, "用户名或密码不正确");
-    EXPECT_EQ(window.boxes[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(router.requests, std::vector<std::string>{kLogin});
-    EXPECT_FALSE(control.LoggedIn());
-    EXPECT_EQ(window.loginCaption, "登录");
-    EXPECT_TRUE(window.loginEnabled && window.credentialsEnabled && window.timerEnabled);
-    EXPECT_TRUE(window.fields.empty());
+    // The marker on a page sent with 200, and a bare 401 without the marker.
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain 401" : "marker page");
+        FakeRouterWindow w;
+        FakeRouterPages r;
+        RouterControl c(w, r, clock);
+        r.calls = &w.calls;
+        r.loginAccepted = false;
+        if (plain) r.PlainRefusals();
+        w.loginCaption = "正在登录";
+        c.Login();
+        EXPECT_EQ(w.calls, (Calls{"caption 登录", kFetchLogin, "box 用户名或密码不正确"}));
+        ASSERT_EQ(w.boxes.size(), 1u);
+        EXPECT_EQ(w.boxes[0].text, kWrongLogin);
+        EXPECT_EQ(w.boxes[0].icon, MessageIcon::Warning);
+        EXPECT_FALSE(c.LoggedIn());
+        EXPECT_TRUE(w.loginEnabled && w.credentialsEnabled && w.timerEnabled);
+        EXPECT_TRUE(w.fields.empty());
+    }
 }
 
-TEST_F(RouterControlTest, UnreachableRouterLogsInThenFailsAtTheStatusRead) {
+TEST_F(RouterControlTest, LoginWithoutAnAnswerPutsTheCaptionBackAndChangesNothingElse) {
     router.unreachable = true;
+    window.loginCaption = "正在登录";
     window.timerEnabled = false;
-    try {
-        control.Login();
-        FAIL() << "the empty status page must fail";
-    } catch (const ListIndexError& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (36)");
-    }
-    EXPECT_TRUE(control.LoggedIn());
+    control.Login();
+    EXPECT_EQ(window.calls, (Calls{"caption 登录", kFetchLogin, "caption 正在登录", "box 提示"}));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, kNoAnswer);
+    EXPECT_EQ(window.boxes[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(control.LoggedIn());
     EXPECT_FALSE(window.timerEnabled);
     EXPECT_TRUE(window.loginEnabled && window.credentialsEnabled);
-    EXPECT_TRUE(window.boxes.empty());
+
+    // Logged in, then the router goes quiet: the next login keeps that state too.
+    router.unreachable = false;
+    control.Login();
+    router.unreachable = true;
+    window.calls.clear();
+    control.Login();
+    EXPECT_EQ(window.calls, (Calls{"caption 登录", kFetchLogin, "caption 已登录", "box 提示"}));
+    EXPECT_TRUE(control.LoggedIn());
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_FALSE(window.loginEnabled || window.credentialsEnabled);
+
+    // Accepted, but the status page that follows brings no answer: abandoned there, as after
+    // a short page, with the same box.
+    FakeRouterWindow w;
+    FakeRouterPages r;
+    RouterControl c(w, r, clock);
+    r.calls = &w.calls;
+    r.answersLeft = 1;
+    w.timerEnabled = false;
+    c.Login();
+    EXPECT_EQ(w.calls, (Calls{"caption 登录", kFetchLogin, kFetchStatus, "box 提示"}));
+    EXPECT_EQ(w.boxes.back().text, kNoAnswer);
+    EXPECT_TRUE(c.LoggedIn());
+    EXPECT_FALSE(w.timerEnabled);
 }
 
 TEST_F(RouterControlTest, PollStopsEarlyWithoutAutomaticLoginUntilLoggedInWithCredentials) {
@@ -127,19 +183,63 @@ TEST_F(RouterControlTest, RefusedPollLogsInAgainAndResumesOnlyOnSuccess) {
     window.autoLogin = true;
     router.statusRefused = true;
     control.Poll();
+    const Calls refusedPoll = {kFetchStatus, "caption 正在登录", "timer off", "caption 登录", kFetchLogin};
+    EXPECT_EQ(window.calls, Sequence({refusedPoll, {kFetchStatus}, ShownFields(), kLoggedIn}));
     EXPECT_EQ(router.requests, (std::vector<std::string>{kStatus, kLogin, kStatus}));
-    EXPECT_TRUE(window.timerEnabled);
-    EXPECT_EQ(window.loginCaption, "已登录");
     EXPECT_TRUE(window.boxes.empty());
 
+    // A router whose refusal is a bare 401 is met the same way.
+    window.calls.clear();
+    router.PlainRefusals();
     router.statusRefused = true;
     router.loginAccepted = false;
     control.Poll();
+    EXPECT_EQ(window.calls, Sequence({refusedPoll, {"box 用户名或密码不正确"}}));
     EXPECT_FALSE(window.timerEnabled);
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].caption, "用户名或密码不正确");
     EXPECT_EQ(window.loginCaption, "登录");
     EXPECT_FALSE(window.loginEnabled);  // nothing re-enables the button
+}
+
+TEST_F(RouterControlTest, PollShowsTheStatusThenSendsADueTimedDisconnect) {
+    window.autoLogin = window.timedChange = true;
+    window.interval = "0";
+    control.Poll();
+    const Calls expected = Sequence({
+        {kFetchStatus, "caption 正在登录"},
+        ShownFields(),
+        {"button off", "caption 已登录", "wan WAN口状态(已连上互联网)",
+         "hint Pelorin\r公网IP：203.0.113.10\r上网时间：0 天 00:12:34", kFetchDisconnect},
+    });
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_TRUE(control.LoggedIn());
+
+    // The timed disconnect's answer, or its lack of one, is not judged.
+    window.calls.clear();
+    router.answersLeft = 1;
+    control.Poll();
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_F(RouterControlTest, PollWithoutAnAnswerStopsAtOnceWithOneBox) {
+    window.autoLogin = window.timedChange = true;
+    window.interval = "0";
+    router.unreachable = true;
+    std::vector<std::string> errors;
+    window.whileBoxOpen = [&] { TickReportingTo(errors); };  // the box's loop delivers a tick
+    TickReportingTo(errors);
+    EXPECT_EQ(window.calls, (Calls{kFetchStatus, "box 提示"}));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, kNoAnswer);
+    EXPECT_EQ(window.boxes[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(control.LoggedIn());
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_EQ(window.loginCaption, "登录");
+
+    // Once the box is closed, the next tick polls again.
+    TickReportingTo(errors);
+    EXPECT_EQ(window.calls, (Calls{kFetchStatus, "box 提示", kFetchStatus, "box 提示"}));
 }
 
 TEST_F(RouterControlTest, ShortStatusPageFailsWithItsFirstMissingLineAndStopsThePoll) {
@@ -150,8 +250,7 @@ TEST_F(RouterControlTest, ShortStatusPageFailsWithItsFirstMissingLineAndStopsThe
     std::vector<std::string> errors;
     TickReportingTo(errors);
     EXPECT_EQ(errors, std::vector<std::string>{"List index out of bounds (47)"});
-    EXPECT_EQ(window.fields.size(), 5u);
-    EXPECT_EQ(window.loginCaption, "正在登录");
+    EXPECT_EQ(window.calls, Sequence({{kFetchStatus, "caption 正在登录"}, ShownFields(5)}));
     EXPECT_TRUE(window.loginEnabled);
     EXPECT_EQ(window.trayHint, "Pelorin");
     EXPECT_EQ(CountOf(kDisconnect), 0u);
@@ -159,6 +258,14 @@ TEST_F(RouterControlTest, ShortStatusPageFailsWithItsFirstMissingLineAndStopsThe
     EXPECT_TRUE(window.timerEnabled);
 
     EXPECT_THROW(control.Poll(), ListIndexError);  // the poll itself lets it escape
+
+    // An answer with an empty body is the empty page.
+    router.statusPage.clear();
+    window.calls.clear();
+    TickReportingTo(errors);
+    EXPECT_EQ(errors.back(), "List index out of bounds (36)");
+    EXPECT_EQ(window.calls, (Calls{kFetchStatus, "caption 正在登录"}));
+    EXPECT_TRUE(window.boxes.empty());
 }
 
 struct IntervalRow {
@@ -226,22 +333,33 @@ TEST_F(RouterControlTest, RefusedOrFailedPollsNeverSendATimedDisconnect) {
     EXPECT_EQ(CountOf(kDisconnect), 0u);
 }
 
-TEST_F(RouterControlTest, DisconnectAndConnectReportFromThePageText) {
+TEST_F(RouterControlTest, DisconnectAndConnectReportFromTheAnswer) {
     control.Disconnect();
     control.Connect();
     router.statusRefused = true;
     control.Disconnect();
+    router.PlainRefusals();
     control.Connect();
     router.unreachable = true;
     control.Disconnect();
-    EXPECT_EQ(router.requests, (std::vector<std::string>{kDisconnect, kConnect, kDisconnect, kConnect, kDisconnect}));
-    ASSERT_EQ(window.boxes.size(), 5u);
-    const std::string texts[] = {"成功!", "成功!", "未登录!", "未登录!", "成功!"};
-    for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(window.boxes[i].text, texts[i]);
-        EXPECT_EQ(window.boxes[i].caption, "提示");
-        EXPECT_EQ(window.boxes[i].icon, texts[i] == "成功!" ? MessageIcon::Information : MessageIcon::Warning);
+    control.Connect();
+    EXPECT_EQ(router.requests, (std::vector<std::string>{kDisconnect, kConnect, kDisconnect, kConnect,
+                                                         kDisconnect, kConnect}));
+    const struct {
+        const char* text;
+        MessageIcon icon;
+    } expected[] = {
+        {"成功!", MessageIcon::Information}, {"成功!", MessageIcon::Information},
+        {"未登录!", MessageIcon::Warning},   {"未登录!", MessageIcon::Warning},
+        {kNoAnswer, MessageIcon::Warning},   {kNoAnswer, MessageIcon::Warning},
+    };
+    ASSERT_EQ(window.boxes.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(window.boxes[i].text, expected[i].text) << i;
+        EXPECT_EQ(window.boxes[i].caption, "提示") << i;
+        EXPECT_EQ(window.boxes[i].icon, expected[i].icon) << i;
     }
+    EXPECT_FALSE(control.LoggedIn());
 }
 
 TEST_F(RouterControlTest, TickMeetingItsOwnOpenBoxDoesNothing) {
